@@ -1,0 +1,269 @@
+#include "blog/VornickGetReferencedResourcesStep.h"
+
+#include "tests/blog/LoopbackSyncStepTestSupport.h"
+#include "tests/platform/net/LoopbackHTTPServer.h"
+
+#include "app/VornickWebResourceCache.h"
+#include "blog/VornickPublishedBlog.h"
+#include "blog/VornickPublishedBlogPost.h"
+#include "documents/VornickDiskWebResourceCache.h"
+#include "platform/net/URLResponse.h"
+#include "platform/web/WebResource.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+namespace brevanton {
+namespace {
+
+using testserver::LoopbackHTTPServer;
+using testserver::TestHTTPRequest;
+using testserver::TestHTTPResponse;
+
+TestHTTPResponse resource(std::string body, std::string contentType = "image/png", int status = 200)
+{
+    TestHTTPResponse response;
+    response.status = status;
+    response.headers.emplace_back("Content-Type", std::move(contentType));
+    response.body = std::move(body);
+    return response;
+}
+
+std::string bodyOf(const std::shared_ptr<WebResource>& cached)
+{
+    return cached ? std::string(cached->data().begin(), cached->data().end()) : std::string("(not cached)");
+}
+
+class VornickGetReferencedResourcesStepTest : public LoopbackSyncStepTest {
+protected:
+    void SetUp() override
+    {
+        LoopbackSyncStepTest::SetUp();
+        Dictionary description { { u"identifierUsedByBlogService", Value(u"1") }, { u"title", Value(u"Blog") } };
+        m_blog = integrator().importBlogDescription(description, nullptr, std::nullopt);
+        ASSERT_TRUE(m_blog);
+        auto blogStep = m_session->addStepForBlogWithDescription(description);
+        ASSERT_TRUE(blogStep);
+        m_step = std::make_shared<VornickGetReferencedResourcesStep>(u"getResources", u"Get Referenced Images, etc.");
+        std::weak_ptr<VornickGetReferencedResourcesStep> weakStep = m_step;
+        m_step->setStartBlock([this, weakStep] {
+            if (auto step = weakStep.lock()) {
+                step->setWebResourceCache(m_cache);
+                step->gatherResourceNeeds();
+                step->startGettingResources();
+            }
+        });
+        blogStep->addStep(m_step);
+    }
+
+    std::shared_ptr<VornickPublishedBlogPost> addPost(const std::string& html, std::u16string type = u"html")
+    {
+        auto post = std::dynamic_pointer_cast<VornickPublishedBlogPost>(context().insertNewObject(u"BlogPost"));
+        post->setBlog(m_blog);
+        post->setSourceContentType(type);
+        post->setSourceContentString(toUTF16(html));
+        return post;
+    }
+
+    std::shared_ptr<WebResource> cached(const std::string& url) { return m_cache->cachedWebResourceForURL(*URL::create(url)); }
+
+    // The progress of every status notification of the step, repeats left out.
+    std::vector<double> progressSteps(const std::vector<RecordedSyncStepStatus>& posted)
+    {
+        std::vector<double> values;
+        for (auto& status : posted) {
+            if (status.name == u"getResources" && (values.empty() || values.back() != status.progress))
+                values.push_back(status.progress);
+        }
+        return values;
+    }
+
+    std::shared_ptr<VornickWebResourceCache> m_cache = std::make_shared<VornickWebResourceCache>();
+    std::shared_ptr<VornickPublishedBlog> m_blog;
+    std::shared_ptr<VornickGetReferencedResourcesStep> m_step;
+};
+
+TEST_F(VornickGetReferencedResourcesStepTest, WebAnswersAreCachedAndFailuresOnlyLogged)
+{
+    LoopbackHTTPServer elsewhere([](const TestHTTPRequest&) { return resource("moved image", "image/gif"); });
+    std::string movedTo = elsewhere.url("/new.gif");
+    LoopbackHTTPServer site([&](const TestHTTPRequest& request) {
+        const std::string& path = request.target;
+        if (path == "/ok.png")
+            return resource("png bytes");
+        if (path == "/style.css")
+            return resource("p { }", "text/css; charset=ISO-8859-1");
+        if (path == "/missing.png")
+            return resource("<h1>Not found</h1>", "text/html", 404);
+        if (path == "/broken.png")
+            return resource("<h1>Oops</h1>", "text/html", 500);
+        if (path == "/moved.gif")
+            return TestHTTPResponse::redirect(302, movedTo);
+        if (path == "/unframed.png") {
+            auto response = resource("no length given");
+            response.headers.clear();
+            response.framing = TestHTTPResponse::Framing::CloseDelimited;
+            return response;
+        }
+        if (path == "/slow.png") {
+            auto response = resource("slow!");
+            response.delayMilliseconds = 100;
+            response.trickleMilliseconds = 20;
+            return response;
+        }
+        if (path == "/truncated.png") {
+            auto response = resource(std::string(4000, 'x'));
+            response.resetAfterBodyBytes = 1000;
+            return response;
+        }
+        return resource("?", "text/plain", 404);
+    });
+    addPost("<p><img src=\"" + site.url("/ok.png") + "\"><img src='" + site.url("/missing.png") + "'>"
+            "<img src=\"" + site.url("/broken.png") + "\"><img src=\"" + site.url("/moved.gif") + "\"></p>"
+            "<link rel=stylesheet href=\"" + site.url("/style.css") + "\">");
+    addPost("<img src=\"" + site.url("/unframed.png") + "\"><img src=\"" + site.url("/slow.png") + "\">"
+            "<img src=\"" + site.url("/truncated.png") + "\">"
+            "<img src=\"file:///etc/passwd\"><img src=\"data:image/png;base64,iVBORw0KGgo=\">"
+            "<img src=\"ftp://127.0.0.1/x.png\"><img src=\"relative/only.png\">"
+            "<img src=\"http://user:secret@127.0.0.1:1/x.png\">");
+
+    startSession();
+    ASSERT_TRUE(runUntilSessionEnds());
+    EXPECT_EQ(m_step->state(), VornickSyncStepState::Completed) << "failed loads do not fail the step";
+    EXPECT_EQ(m_session->state(), VornickSyncStepState::Completed);
+    EXPECT_EQ(m_step->statusMessage(), u"Done");
+    EXPECT_EQ(m_step->requestedURLsCount(), 8u) << "only http and https addresses without credentials";
+
+    EXPECT_EQ(bodyOf(cached(site.url("/ok.png"))), "png bytes");
+    for (const char* path : { "/ok.png", "/style.css", "/unframed.png", "/slow.png", "/moved.gif" })
+        ASSERT_TRUE(cached(site.url(path))) << path;
+    EXPECT_EQ(cached(site.url("/ok.png"))->MIMEType(), u"image/png");
+    EXPECT_EQ(cached(site.url("/style.css"))->textEncodingName(), u"ISO-8859-1");
+    EXPECT_EQ(bodyOf(cached(site.url("/unframed.png"))), "no length given");
+    EXPECT_EQ(cached(site.url("/unframed.png"))->MIMEType(), u"image/png") << "without a type, the extension's";
+    EXPECT_EQ(bodyOf(cached(site.url("/slow.png"))), "slow!");
+    EXPECT_EQ(bodyOf(cached(site.url("/moved.gif"))), "moved image") << "kept under the address the post refers to";
+    EXPECT_EQ(cached(site.url("/moved.gif"))->MIMEType(), u"image/gif");
+    EXPECT_FALSE(cached(site.url("/missing.png"))) << "error pages are not resources";
+    EXPECT_FALSE(cached(site.url("/broken.png")));
+    EXPECT_FALSE(cached(site.url("/truncated.png")));
+    EXPECT_FALSE(cached("file:///etc/passwd"));
+    EXPECT_EQ(m_cache->cachedSourceURLs().size(), 5u);
+
+    EXPECT_EQ(site.requestCount(), 8u);
+    for (auto& request : site.requests()) {
+        EXPECT_FALSE(request.hasHeader("Authorization")) << request.target;
+        EXPECT_FALSE(request.hasHeader("Cookie")) << request.target;
+    }
+    std::string log = logText();
+    EXPECT_NE(log.find("Fetching 8 resources"), std::string::npos) << log;
+    EXPECT_NE(log.find("Getting " + site.url("/ok.png")), std::string::npos) << log;
+    EXPECT_NE(log.find("** FAILED to fetch data for resource URL=" + site.url("/missing.png")), std::string::npos) << log;
+    EXPECT_NE(log.find("** FAILED to fetch data for resource URL=" + site.url("/broken.png")), std::string::npos) << log;
+    EXPECT_NE(log.find("** FAILED to fetch data for resource URL=" + site.url("/truncated.png")), std::string::npos) << log;
+}
+
+TEST_F(VornickGetReferencedResourcesStepTest, EachAddressOnceAndProgressByQuarters)
+{
+    std::mutex mutex;
+    std::map<std::string, int> hits;
+    LoopbackHTTPServer site([&](const TestHTTPRequest& request) {
+        std::lock_guard lock(mutex);
+        ++hits[request.target];
+        return resource("image " + request.target);
+    });
+    m_cache->storeCachedWebResource(WebResource(Data { 'o', 'l', 'd' }, *URL::create(site.url("/cached.png")), u"image/png"));
+    addPost("<img src=\"" + site.url("/a.png") + "\"><img src=\"" + site.url("/b.png") + "#top\"><img src=\"" + site.url("/cached.png") + "\">");
+    addPost("<img src=\"" + site.url("/a.png") + "\"><img src=\"" + site.url("/c.png") + "\">");
+    addPost("![x](" + site.url("/markdown.png") + ") <img src=\"" + site.url("/markdown.png") + "\">", u"Markdown");
+    addPost("<IMG SRC=\"" + site.url("/d.png") + "\">", u"HTML");
+    addPost("");
+
+    SyncStepStatusRecorder recorder;
+    startSession();
+    ASSERT_TRUE(runUntilSessionEnds());
+    EXPECT_EQ(m_step->state(), VornickSyncStepState::Completed);
+
+    std::map<std::string, int> expected { { "/a.png", 1 }, { "/b.png", 1 }, { "/c.png", 1 }, { "/d.png", 1 } };
+    EXPECT_EQ(hits, expected) << "the same image in two posts is loaded once; cached, Markdown and fragment-only duplicates never";
+    EXPECT_EQ(bodyOf(cached(site.url("/cached.png"))), "old");
+    EXPECT_EQ(bodyOf(cached(site.url("/b.png"))), "image /b.png");
+
+    std::vector<double> expectedProgress { 0.0, 0.25, 0.5, 0.75, 1.0 };
+    EXPECT_EQ(progressSteps(recorder.take()), expectedProgress);
+    EXPECT_EQ(site.maxConcurrentRequests(), 1) << "one load at a time";
+}
+
+TEST_F(VornickGetReferencedResourcesStepTest, NothingToLoadCompletesAtOnce)
+{
+    addPost("<p>No images</p>");
+    startSession();
+    EXPECT_EQ(m_step->state(), VornickSyncStepState::Completed);
+    EXPECT_EQ(m_step->statusMessage(), u"Done");
+    EXPECT_EQ(m_step->requestedURLsCount(), 0u);
+    EXPECT_EQ(logText().find("Fetching"), std::string::npos);
+}
+
+TEST_F(VornickGetReferencedResourcesStepTest, MediaLibraryAddressesAreLoadedIntoTheBlogsDiskCache)
+{
+    Error error;
+    auto disk = VornickDiskWebResourceCache::createWithCacheDirectoryURL(URL::fileURLWithPath(m_folder + "/cache", true), &error);
+    ASSERT_TRUE(disk) << error;
+    m_cache = disk;
+    LoopbackHTTPServer site([](const TestHTTPRequest& request) { return resource("media " + request.target, "image/jpeg"); });
+    for (std::string path : { "/uploads/one.jpg", "/uploads/two.jpg" }) {
+        auto item = context().insertNewObject(u"MediaItem");
+        item->setValueForKey(Value(toUTF16(site.url(path))), u"remoteURLString");
+        item->setObjectForKey(m_blog, u"blog");
+    }
+    auto local = context().insertNewObject(u"MediaItem");
+    local->setValueForKey(Value(u"file:///home/user/secret.jpg"), u"remoteURLString");
+    local->setObjectForKey(m_blog, u"blog");
+
+    startSession();
+    ASSERT_TRUE(runUntilSessionEnds());
+    EXPECT_EQ(bodyOf(cached(site.url("/uploads/two.jpg"))), "media /uploads/two.jpg");
+    ASSERT_TRUE(cached(site.url("/uploads/two.jpg")));
+    EXPECT_EQ(cached(site.url("/uploads/two.jpg"))->MIMEType(), u"image/jpeg");
+    EXPECT_TRUE(disk->cachedFileURLForURL(*URL::create(site.url("/uploads/one.jpg"))));
+    EXPECT_EQ(site.requestCount(), 2u);
+    EXPECT_NE(logText().find("Queued resource fetch for 2 Media Items"), std::string::npos) << logText();
+}
+
+TEST_F(VornickGetReferencedResourcesStepTest, ResourceAboveTheLimitIsSkipped)
+{
+    std::string big(VornickGetReferencedResourcesStep::MaximumCachedResourceLength + 1, 'b');
+    std::string limit(VornickGetReferencedResourcesStep::MaximumCachedResourceLength, 'l');
+    LoopbackHTTPServer site([&](const TestHTTPRequest& request) { return resource(request.target == "/big.png" ? big : limit); });
+    addPost("<img src=\"" + site.url("/big.png") + "\"><img src=\"" + site.url("/limit.png") + "\">");
+    startSession();
+    ASSERT_TRUE(runUntilSessionEnds(60));
+    EXPECT_EQ(m_step->state(), VornickSyncStepState::Completed);
+    EXPECT_FALSE(cached(site.url("/big.png")));
+    ASSERT_TRUE(cached(site.url("/limit.png")));
+    EXPECT_EQ(cached(site.url("/limit.png"))->data().size(), limit.size()) << "a resource of exactly the limit is kept";
+    EXPECT_NE(logText().find("Skipped resource URL=" + site.url("/big.png")), std::string::npos) << logText().substr(0, 2000);
+}
+
+TEST_F(VornickGetReferencedResourcesStepTest, AnswerAfterCancelChangesNothing)
+{
+    LoopbackHTTPServer site([](const TestHTTPRequest&) {
+        auto response = resource("late");
+        response.delayMilliseconds = 400;
+        return response;
+    });
+    addPost("<img src=\"" + site.url("/a.png") + "\"><img src=\"" + site.url("/b.png") + "\">");
+    startSession();
+    ASSERT_TRUE(pollUntil([&] { return site.requestCount() == 1; }));
+    m_session->cancelUnfinishedStepsRecursively();
+    EXPECT_EQ(m_step->state(), VornickSyncStepState::CancelledByUser);
+    RunLoop::main().runFor(1.0);
+    EXPECT_EQ(m_step->state(), VornickSyncStepState::CancelledByUser);
+    EXPECT_TRUE(m_cache->cachedSourceURLs().empty());
+    EXPECT_EQ(site.requestCount(), 1u) << "no further load after the cancel";
+}
+
+} // namespace
+} // namespace brevanton
